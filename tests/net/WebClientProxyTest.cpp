@@ -1,0 +1,186 @@
+// Fetches through a proxy (a loopback peer standing in for it) and the way the proxy settings
+// are put on a client.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/ApplyProxySettings.h"
+#include "net/Base64.h"
+#include "net/CWebClient.h"
+#include "net/HttpTestPeer.h"
+
+namespace sg {
+namespace {
+
+using test::Answer;
+using test::HtmlResponse;
+using test::LoopbackServer;
+using test::RequestLog;
+using Strings = std::vector<std::string>;
+
+void PointAtProxy(CWebClient& client, int port) {
+    test::UseShortWaits(client);
+    client.SetProxyAddress("127.0.0.1");
+    client.SetServerPort(port);
+    client.UseProxy(1);
+}
+
+// The first line of a request, without its line end.
+std::string RequestLine(const std::string& request) {
+    return request.substr(0, request.find("\r\n"));
+}
+
+TEST(WebClientProxy, RequestLineFollowsTheFormOfTheAddress) {
+    RequestLog log;
+    LoopbackServer server(Answer(log, HtmlResponse("x")));
+    const std::string proxy = test::Loopback(server.Port());
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"ftp://ftp.example.com/a.txt", "GET ftp://ftp.example.com/a.txt HTTP/1.0"},
+        {"FTP.example.com/a.txt", "GET ftp://FTP.example.com/a.txt HTTP/1.0"},
+        {"HTTP://www.example.com/a", "GET HTTP://www.example.com/a HTTP/1.0"},
+        {"//www.example.com/a", "GET //www.example.com/a HTTP/1.0"},
+        {"/a.html", "GET http://" + proxy + "/a.html HTTP/1.0"},
+        {"www.example.com/a", "GET http://www.example.com/a HTTP/1.0"},
+    };
+    for (const auto& [address, line] : cases) {
+        CWebClient client;
+        PointAtProxy(client, server.Port());
+        // A Host line of the caller's: no host part is split off (or looked up) here.
+        client.AddRequestHeader("Host: example");
+        std::string text = address;
+        EXPECT_EQ(client.FetchPage(text.data()), 0) << address;
+    }
+    ASSERT_TRUE(server.WaitHandled(static_cast<int>(cases.size())));
+    const Strings requests = log.All();
+    ASSERT_EQ(requests.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(RequestLine(requests[i]), cases[i].second);
+    }
+
+    CWebClient head;
+    PointAtProxy(head, server.Port());
+    std::string plain = "www.example.com/h";
+    std::string full = "Http://www.example.com/h";
+    EXPECT_EQ(head.FetchHead(plain.data()), 0);
+    EXPECT_EQ(head.FetchHead(full.data()), 0);
+    ASSERT_TRUE(server.WaitHandled(static_cast<int>(cases.size()) + 2));
+    const Strings heads = log.All();
+    // Head requests through the proxy carry no Host line.
+    EXPECT_EQ(heads[cases.size()], "HEAD http://www.example.com/h HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(heads[cases.size() + 1], "HEAD Http://www.example.com/h HTTP/1.0\r\n\r\n");
+}
+
+TEST(WebClientProxy, HostLineFollowsTheCallersLinesAndIsKept) {
+    RequestLog log;
+    LoopbackServer server(Answer(log, HtmlResponse("x")));
+    CWebClient client;
+    PointAtProxy(client, server.Port());
+    client.AddRequestHeader("Accept-Language:de");
+    std::string address = "http://127.0.0.9:8080/page.html";
+    ASSERT_EQ(client.FetchPage(address.data()), 0);
+    ASSERT_EQ(client.FetchPage(address.data()), 0);
+    ASSERT_TRUE(server.WaitHandled(2));
+    const std::string expected =
+        "GET http://127.0.0.9:8080/page.html HTTP/1.0\r\nAccept-Language:de\r\n"
+        "Host: 127.0.0.9:8080\r\n\r\n";
+    EXPECT_EQ(log.All(), (Strings{expected, expected}));
+}
+
+TEST(WebClientProxy, PageThroughProxyIsReadLikeADirectOne) {
+    const std::string page =
+        "<frameset><frame src=\"top.html\"><frame src=\"/main.html\"></frameset>\r\n"
+        "<a href=\"a.html\">a</a> <a href=\"../up.html\">up</a> <a href=\"mailto:x@y\">m</a>\r\n";
+    RequestLog log;
+    LoopbackServer server(Answer(log, HtmlResponse(page)));
+    std::string address = test::Loopback(server.Port(), "/dir/sub/index.html");
+
+    CWebClient direct;
+    test::UseShortWaits(direct);
+    std::string directAddress = address;
+    ASSERT_EQ(direct.FetchPage(directAddress.data()), 0);
+    ASSERT_EQ(direct.LinkCount(), 2);
+    ASSERT_EQ(direct.FrameCount(), 2);
+
+    CWebClient proxied;
+    PointAtProxy(proxied, server.Port());
+    std::string proxiedAddress = address;
+    ASSERT_EQ(proxied.FetchPage(proxiedAddress.data()), 0);
+    EXPECT_EQ(proxied.Result().links, direct.Result().links);
+    EXPECT_EQ(proxied.Result().frames, direct.Result().frames);
+    EXPECT_EQ(proxied.BodyText(), direct.BodyText());
+}
+
+TEST(WebClientProxy, ImageThroughProxyIsRefusedLikeADirectOne) {
+    RequestLog log;
+    LoopbackServer server(Answer(log, "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n\r\nGIF89a"));
+    CWebClient client;
+    PointAtProxy(client, server.Port());
+    std::string address = "127.0.0.1/logo.gif";
+    EXPECT_EQ(client.FetchPage(address.data()), 5);
+    EXPECT_EQ(client.Result().headerLines.size(), 2u);
+    EXPECT_EQ(client.BodyLineCount(), 0);
+}
+
+TEST(WebClientProxy, ProxyFailuresHaveTheirCodes) {
+    CWebClient client;
+    PointAtProxy(client, LoopbackServer::ClosedPort());
+    std::string address = "www.example.com/";
+    EXPECT_EQ(client.FetchPage(nullptr), 3);
+    EXPECT_EQ(client.FetchPage(address.data()), 1);
+    // No name lookup is made for the proxy: a name cannot be connected to.
+    client.SetProxyAddress("localhost");
+    EXPECT_EQ(client.FetchPage(address.data()), 1);
+    EXPECT_EQ(client.SetProxyAddress(nullptr), 1);
+}
+
+TEST(WebClientProxy, Base64HasPaddingAndNoLineBreaks) {
+    EXPECT_EQ(Base64Encode(""), "");
+    EXPECT_EQ(Base64Encode("f"), "Zg==");
+    EXPECT_EQ(Base64Encode("fo"), "Zm8=");
+    EXPECT_EQ(Base64Encode("foo"), "Zm9v");
+    EXPECT_EQ(Base64Encode("foobar"), "Zm9vYmFy");
+    EXPECT_EQ(Base64Encode(std::string("\xff\xfe\x00", 3)), "//4A");
+    EXPECT_EQ(Base64Encode(std::string(60, 'a')).find('\n'), std::string::npos);
+}
+
+TEST(WebClientProxy, SettingsPutAddressPortAndCredentialsOnTheClient) {
+    CWebClient client;
+    ApplyProxySettings(client, ProxySettings{"10.1.2.3", "8080x", "proxyuser", "proxypass"});
+    EXPECT_EQ(client.ProxyAddress(), "10.1.2.3");
+    EXPECT_EQ(client.ServerPort(), 8080);
+    EXPECT_EQ(client.UsingProxy(), 1);
+    EXPECT_EQ(client.RequestHeaders(),
+              Strings{"Proxy-Authorization: Basic cHJveHl1c2VyOnByb3h5cGFzcw==\r\n"});
+
+    // A port text that is not a number gives port 0; no user name, no credentials line.
+    CWebClient noUser;
+    ApplyProxySettings(noUser, ProxySettings{"10.1.2.3", "abc", "", "secret"});
+    EXPECT_EQ(noUser.ServerPort(), 0);
+    EXPECT_TRUE(noUser.RequestHeaders().empty());
+
+    CWebClient none;
+    ApplyProxySettings(none, ProxySettings{});
+    EXPECT_EQ(none.UsingProxy(), 0);
+    EXPECT_EQ(none.ServerPort(), 80);
+    EXPECT_TRUE(none.RequestHeaders().empty());
+}
+
+TEST(WebClientProxy, CredentialsGoOnDirectRequestsWithoutAnAddress) {
+    RequestLog log;
+    LoopbackServer server(Answer(log, HtmlResponse("x")));
+    CWebClient client;
+    test::UseShortWaits(client);
+    ApplyProxySettings(client, ProxySettings{"", "3128", "u", "p:w"});
+    EXPECT_EQ(client.UsingProxy(), 0);
+    std::string address = test::Loopback(server.Port(), "/");
+    ASSERT_EQ(client.FetchPage(address.data()), 0);
+    ASSERT_TRUE(server.WaitHandled(1));
+    EXPECT_EQ(log.All(),
+              Strings{"GET / HTTP/1.0\r\nProxy-Authorization: Basic " + Base64Encode("u:p:w") +
+                      "\r\nHost: " + test::Loopback(server.Port()) + "\r\n\r\n"});
+}
+
+}  // namespace
+}  // namespace sg
